@@ -1,0 +1,243 @@
+// Append-mode transfers against the test database: the source documents
+// renumbered after the target event's last one.
+#include <algorithm>
+
+#include "CopyStatements.h"
+#include "support/Transfer.h"
+
+namespace {
+
+using testdb::Exec;
+
+void AddDocument(const std::string& key) {
+    const std::string k = "'" + key + "'", code = "'" + key.substr(2, 2) + "'";
+    Exec("INSERT INTO Promet VALUES (" + k + ", " + code + ", '2026-02-01', 12.5, 'Račun')");
+    Exec("INSERT INTO PrometPoz VALUES (" + k + ", 1, " + code + ", 'A', 1, 2, 'p1'), (" + k +
+         ", 2, " + code + ", 'B', 3, 4, 'p2')");
+    Exec("INSERT INTO SerialNoP VALUES (" + k + ", 1, 'SN1', NULL, 's')");
+    Exec("INSERT INTO BlagajnaPoz VALUES (" + k + ", 1, " + code + ", NULL, 5, 'b')");
+    Exec("INSERT INTO PrometKos VALUES (" + k + ", 1, 'A', 1, " + code + ", 1, 'k')");
+    Exec("INSERT INTO PrometObr VALUES (" + k + ", '2026-02-28', " + code + ", 6, 'o')");
+}
+
+void AddDocuments(const std::string& prefix, int count) {
+    for (int i = 1; i <= count; ++i) {
+        std::string n = std::to_string(i);
+        AddDocument(prefix + std::string(5 - n.size(), '0') + n);
+    }
+}
+
+const char* const DocumentTables[] = {"Promet",      "PrometPoz", "SerialNoP",
+                                      "BlagajnaPoz", "PrometKos", "PrometObr"};
+
+// How many rows each document table holds under a key prefix, joined by ",".
+std::string CountsUnder(const std::string& prefix) {
+    std::string out;
+    for (const char* t : DocumentTables) {
+        out += testdb::Query(std::string("SELECT count(*) FROM ") + t + " WHERE Kljuc LIKE '" +
+                             prefix + "%'")[0][0] +
+               ",";
+    }
+    return out;
+}
+
+using Append = TransferTest;
+
+TEST_F(Append, CopiesEachDocumentUnderItsNewKeyInSourceKeyOrder) {
+    AddDocument("LL0100005");
+    AddDocument("LL0100002");
+    AddDocument("LL0300001");
+
+    auto run = Run(u"LL01", u"LL02", true);
+    ASSERT_TRUE(run.Completed()) << run.Error();
+
+    EXPECT_EQ(Rows("SELECT Kljuc, PoslDog, Datum, Znesek, Opis FROM Promet WHERE Kljuc LIKE "
+                   "'LL02%' ORDER BY Kljuc"),
+              (std::vector<std::string>{"LL0200001|02|2026-02-01|12.50|Račun",
+                                        "LL0200002|02|2026-02-01|12.50|Račun"}));
+    EXPECT_EQ(Rows("SELECT Kljuc, Poz, PoslDog, Ident FROM PrometPoz WHERE Kljuc LIKE 'LL02%' "
+                   "ORDER BY Kljuc, Poz"),
+              (std::vector<std::string>{"LL0200001|1|02|A", "LL0200001|2|02|B", "LL0200002|1|02|A",
+                                        "LL0200002|2|02|B"}));
+    EXPECT_EQ(CountsUnder("LL02"), CountsUnder("LL01"));
+    EXPECT_EQ(Rows("SELECT Kljuc, SerialNo FROM SerialNoP WHERE Kljuc LIKE 'LL02%' ORDER BY 1"),
+              (std::vector<std::string>{"LL0200001|SN1", "LL0200002|SN1"}));
+    EXPECT_EQ(form->lKljucIZ.Caption(), u"LL0100005");
+    EXPECT_EQ(form->lKljucNA.Caption(), u"LL0200002");
+    EXPECT_EQ(form->lTabela.Caption(), u"");
+}
+
+TEST_F(Append, NumbersFollowTheTargetEventsHighestKey) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> targetKeys;
+        const char16_t* target;
+        int documents;
+        std::vector<std::string> newKeys;
+    } cases[] = {
+        {"empty target event", {}, u"LL02", 2, {"LL0200001", "LL0200002"}},
+        {"after 41",
+         {"LL0200041", "LL0200007"},
+         u"LL02",
+         3,
+         {"LL0200042", "LL0200043", "LL0200044"}},
+        {"into the hundreds", {"LL0200099"}, u"LL02", 1, {"LL0200100"}},
+        {"longer target prefix", {"LL0200999", "LL0210050"}, u"LL020", 1, {"LL0201000"}},
+        {"three-character prefix, no key", {}, u"LL0", 2, {"LL0000001", "LL0000002"}},
+        {"five-character prefix, no key", {}, u"LL021", 1, {"LL0210001"}},
+        {"short highest key", {"LL0242"}, u"LL02", 1, {"LL0200043"}},
+        {"highest key with trailing blanks", {"LL0200007  "}, u"LL02", 1, {"LL0200008"}},
+    };
+    for (const auto& c : cases) {
+        testdb::Reset();
+        for (const auto& k : c.targetKeys) {
+            Exec("INSERT INTO Promet (Kljuc, PoslDog) VALUES ('" + k + "', '02')");
+        }
+        AddDocuments("MM01", c.documents);
+
+        auto run = Run(u"MM01", c.target, true);
+        ASSERT_TRUE(run.Completed()) << c.what << ": " << run.Error();
+
+        std::vector<std::string> expected;
+        for (const auto& k : c.newKeys) expected.push_back(k + "|A");
+        EXPECT_EQ(Rows("SELECT Kljuc, Ident FROM PrometPoz WHERE Kljuc NOT LIKE 'MM01%' AND Poz = "
+                       "1 ORDER BY Kljuc"),
+                  expected)
+            << c.what;
+    }
+}
+
+TEST_F(Append, AStartingKeyThatIsNoNumberEndsTheRunBeforeAnyBatch) {
+    struct Case {
+        const char* targetKey;  // empty: the target event has none
+        const char16_t* target;
+        const char* message;
+    } cases[] = {
+        {"LL02A0041", u"LL02", "'A0041' is not a valid integer value."},
+        {"LL02", u"LL02", "'' is not a valid integer value."},
+        {"", u"LL02A", "'A0000' is not a valid integer value."},
+    };
+    for (const auto& c : cases) {
+        testdb::Reset();
+        if (*c.targetKey)
+            Exec(std::string("INSERT INTO Promet (Kljuc) VALUES ('") + c.targetKey + "')");
+        AddDocuments("MM01", 2);
+        auto run = Run(u"MM01", c.target, true);
+        ASSERT_EQ(run.boxes.size(), 1u) << c.message;
+        EXPECT_TRUE(run.boxes[0].stopIcon);
+        EXPECT_EQ(run.Error(), c.message);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM PrometPoz WHERE Kljuc NOT LIKE 'MM01%'"), "0");
+    }
+}
+
+TEST_F(Append, ALinkBetweenTwoSourceDocumentsGivesThreeRowsInEveryOrder) {
+    // Source documents LL0100003 and LL0100007 become LL0200001 and LL0200002.
+    struct Case {
+        const char* what;
+        const char* kljuc;
+        const char* vkljuc;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Kljuc lower",
+         "LL0100003",
+         "LL0100007",
+         {"LL0100003|LL0100007|01|01", "LL0100003|LL0200002|01|02", "LL0200001|LL0100007|02|01",
+          "LL0200001|LL0200002|02|02"}},
+        {"VKljuc lower",
+         "LL0100007",
+         "LL0100003",
+         {"LL0100007|LL0100003|01|01", "LL0100007|LL0200001|01|02", "LL0200002|LL0100003|02|01",
+          "LL0200002|LL0200001|02|02"}},
+        {"linked to itself",
+         "LL0100003",
+         "LL0100003",
+         {"LL0100003|LL0100003|01|01", "LL0100003|LL0200001|01|02", "LL0200001|LL0100003|02|01",
+          "LL0200001|LL0200001|02|02"}},
+    };
+    for (const auto& c : cases) {
+        testdb::Reset();
+        AddDocument("LL0100003");
+        AddDocument("LL0100007");
+        Exec(std::string("INSERT INTO Veza VALUES ('") + c.kljuc + "', 1, '" + c.vkljuc +
+             "', 2, 'T', '01', '01', 9, 'v')");
+        // A link with one end in the source event gives one row.
+        Exec("INSERT INTO Veza VALUES ('LL0300001', 1, 'LL0100007', 1, 'T', '03', '01', 1, 'w')");
+
+        auto run = Run(u"LL01", u"LL02", true);
+        ASSERT_TRUE(run.Completed()) << c.what << ": " << run.Error();
+        auto expected = c.rows;
+        expected.push_back("LL0300001|LL0100007|03|01");
+        expected.push_back("LL0300001|LL0200002|03|02");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Rows("SELECT Kljuc, VKljuc, PoslDog, VPoslDog FROM Veza ORDER BY Kljuc, VKljuc"),
+                  expected)
+            << c.what;
+        EXPECT_EQ(Scalar("SELECT count(*) FROM Veza WHERE Poz = 1 AND VPoz = 2 AND Tip = 'T' AND "
+                         "Znesek = 9 AND Opis = 'v'"),
+                  "4")
+            << c.what;
+    }
+}
+
+TEST_F(Append, AppendingAnEventOntoItselfDoublesItOnce) {
+    AddDocuments("LL01", 30);
+    auto run = Run(u"LL01", u"LL01", true);
+    ASSERT_TRUE(run.Completed()) << run.Error();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Promet"), "60");
+    EXPECT_EQ(Scalar("SELECT max(Kljuc) FROM Promet"), "LL0100060");
+    EXPECT_EQ(CountsUnder("LL010000"), "9,18,9,9,9,9,");  // documents 1 to 9, not copied onto
+    EXPECT_EQ(CountsUnder("LL01"), "60,120,60,60,60,60,");
+}
+
+TEST_F(Append, ManyDocumentsAcrossSeveralBatchesAreEachCopiedOnce) {
+    AddDocuments("LL01", 120);
+    Exec("INSERT INTO Promet (Kljuc) VALUES ('LL0200500')");
+    auto run = Run(u"LL01", u"LL02", true);
+    ASSERT_TRUE(run.Completed()) << run.Error();
+    EXPECT_EQ(CountsUnder("LL02"), "121,240,120,120,120,120,");
+    EXPECT_EQ(Scalar("SELECT min(Kljuc) || '-' || max(Kljuc) FROM Promet WHERE Kljuc > 'LL0200500' "
+                     "AND Kljuc LIKE 'LL02%'"),
+              "LL0200501-LL0200620");
+    // Document LL0100017 became the 17th new one.
+    EXPECT_EQ(Scalar("SELECT count(*) FROM PrometPoz WHERE Kljuc = 'LL0200517'"), "2");
+}
+
+TEST_F(Append, NoMatchingSourceDocumentRunsNoBatch) {
+    AddDocuments("LL01", 2);
+    auto run = Run(u"LL09", u"LL02", true);
+    ASSERT_TRUE(run.Completed()) << run.Error();
+    for (const auto& s : testdb::LoggedStatements()) {
+        EXPECT_EQ(s.find("INSERT"), std::string::npos) << s;
+    }
+}
+
+TEST_F(Append, NumbersPast99999AreNeverGivenOut) {
+    Exec("INSERT INTO Promet (Kljuc) VALUES ('LL0299997')");
+    AddDocuments("LL01", 4);
+    auto run = Run(u"LL01", u"LL02", true);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.Error(),
+              "Nova številka dokumenta bi presegla 99999: dokument LL0100003 in naslednji niso "
+              "preneseni.");
+    // The two documents numbered before the limit are copied whole.
+    EXPECT_EQ(CountsUnder("LL02999"), "3,4,2,2,2,2,");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM Promet WHERE length(Kljuc) > 9"), "0");
+}
+
+TEST_F(Append, AFailingBatchEndsTheRunAndKeepsTheBatchesBefore) {
+    AddDocuments("LL01", 40);
+    // The server refuses the document that becomes LL0200030.
+    Exec("ALTER TABLE PrometObr ADD CONSTRAINT ne_30 CHECK (Kljuc <> 'LL0200030')");
+    auto run = Run(u"LL01", u"LL02", true);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_NE(run.Error().find("ne_30"), std::string::npos) << run.Error();
+    const int copied = std::stoi(Scalar("SELECT count(*) FROM Promet WHERE Kljuc LIKE 'LL02%'"));
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, 30);
+    // What ran is whole documents.
+    EXPECT_EQ(CountsUnder("LL02"), std::to_string(copied) + "," + std::to_string(2 * copied) + "," +
+                                       std::to_string(copied) + "," + std::to_string(copied) + "," +
+                                       std::to_string(copied) + "," + std::to_string(copied) + ",");
+}
+
+}  // namespace
