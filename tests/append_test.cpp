@@ -7,6 +7,9 @@
 
 namespace {
 
+using rtl::String;
+using rtl::TStringList;
+
 using testdb::Exec;
 
 void AddDocument(const std::string& key) {
@@ -41,7 +44,106 @@ std::string CountsUnder(const std::string& prefix) {
     return out;
 }
 
+// The column list of a table as the program learns it.
+TStringList ColumnsOf(const std::string& table) {
+    TStringList list;
+    for (const auto& row : testdb::Query(
+             "SELECT column_name FROM information_schema.columns WHERE table_name = lower('" +
+             table + "') ORDER BY ordinal_position")) {
+        list.Add(rtl::FromUtf8(row[0]));
+    }
+    return list;
+}
+
+// The length of the eight statements that one document adds to a batch.
+int DocumentStatementsLength(const String& sourceKey, const String& newKey, const String& target) {
+    struct Table {
+        const char* name;
+        const char16_t* keys;
+    } tables[] = {{"Promet", u"Kljuc"},
+                  {"PrometPoz", u"Kljuc,Poz"},
+                  {"SerialNoP", u"Kljuc,Poz,SerialNo"},
+                  {"BlagajnaPoz", u"Kljuc,Poz"},
+                  {"PrometKos", u"Kljuc,Poz,Ident,PozPod"},
+                  {"PrometObr", u"Kljuc,Datum"}};
+    String text;
+    for (const auto& t : tables) {
+        text += stavki::DocumentAppendStatement(rtl::FromUtf8(t.name), t.keys, ColumnsOf(t.name),
+                                                sourceKey, newKey, target);
+    }
+    const TStringList veza = ColumnsOf("Veza");
+    text += stavki::LinkAppendStatement(u"Kljuc", veza, sourceKey, newKey);
+    text += stavki::LinkAppendStatement(u"VKljuc", veza, sourceKey, newKey);
+    return rtl::Length(text);
+}
+
+// Adds columns to Promet until one document's statements are `length` long.
+void PadDocumentStatements(int length, const String& sourceKey, const String& newKey,
+                           const String& target) {
+    int column = 0;
+    for (int missing = length - DocumentStatementsLength(sourceKey, newKey, target); missing > 0;
+         missing = length - DocumentStatementsLength(sourceKey, newKey, target)) {
+        // A column named with n characters adds 2n + 4: its name and ", " in both lists.
+        ASSERT_EQ(missing % 2, 0);
+        int n = std::min(60, (missing - 4) / 2);
+        if (missing - (2 * n + 4) > 0 && missing - (2 * n + 4) < 6) n -= 3;
+        ASSERT_GE(n, 1);
+        std::string name = "d" + std::to_string(column++);
+        name += std::string(static_cast<std::size_t>(n) - name.size(), 'x');
+        Exec("ALTER TABLE Promet ADD COLUMN " + name + " integer");
+    }
+    ASSERT_EQ(DocumentStatementsLength(sourceKey, newKey, target), length);
+}
+
+// The batch texts the run sent, in order.
+std::vector<std::string> Batches() {
+    std::vector<std::string> batches;
+    for (const auto& s : testdb::LoggedStatements()) {
+        if (s.rfind("INSERT INTO", 0) == 0) batches.push_back(s);
+    }
+    return batches;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++count;
+    return count;
+}
+
 using Append = TransferTest;
+
+TEST_F(Append, ABatchRunsOnlyOnceItIsLongerThan8192Characters) {
+    // With a one-character event code one document's statements come to an even length.
+    struct Case {
+        int documentLength;
+        std::vector<int> documentsPerBatch;
+    } cases[] = {
+        {4096, {3}},     // two documents make exactly 8192: not run before the third
+        {4098, {2, 1}},  // two make 8196: run before the third
+        {2730, {4, 1}},  // three make 8190: the fourth joins them, the fifth starts anew
+    };
+    for (const auto& c : cases) {
+        testdb::Reset();
+        int documents = 0;
+        for (int n : c.documentsPerBatch) documents += n;
+        AddDocuments("MM01", documents);
+        PadDocumentStatements(c.documentLength, u"MM0100001", u"LL0000001", u"LL0");
+        testdb::ClearLog();
+
+        auto run = Run(u"MM01", u"LL0", true);
+        ASSERT_TRUE(run.Completed()) << run.Error();
+
+        const auto batches = Batches();
+        ASSERT_EQ(batches.size(), c.documentsPerBatch.size()) << c.documentLength;
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            EXPECT_EQ(Occurrences(batches[i], "INSERT INTO"), 8u * c.documentsPerBatch[i]);
+            EXPECT_EQ(rtl::Length(rtl::FromUtf8(batches[i])),
+                      c.documentLength * c.documentsPerBatch[i]);
+        }
+        EXPECT_EQ(Scalar("SELECT count(*) FROM PrometPoz WHERE Kljuc LIKE 'LL00%'"),
+                  std::to_string(2 * documents));
+    }
+}
 
 TEST_F(Append, CopiesEachDocumentUnderItsNewKeyInSourceKeyOrder) {
     AddDocument("LL0100005");
