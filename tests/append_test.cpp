@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CopyStatements.h"
+#include "support/Fixture.h"
 #include "support/Transfer.h"
 
 namespace {
@@ -10,39 +11,8 @@ namespace {
 using rtl::String;
 using rtl::TStringList;
 
+using namespace fixture;
 using testdb::Exec;
-
-void AddDocument(const std::string& key) {
-    const std::string k = "'" + key + "'", code = "'" + key.substr(2, 2) + "'";
-    Exec("INSERT INTO Promet VALUES (" + k + ", " + code + ", '2026-02-01', 12.5, 'Račun')");
-    Exec("INSERT INTO PrometPoz VALUES (" + k + ", 1, " + code + ", 'A', 1, 2, 'p1'), (" + k +
-         ", 2, " + code + ", 'B', 3, 4, 'p2')");
-    Exec("INSERT INTO SerialNoP VALUES (" + k + ", 1, 'SN1', NULL, 's')");
-    Exec("INSERT INTO BlagajnaPoz VALUES (" + k + ", 1, " + code + ", NULL, 5, 'b')");
-    Exec("INSERT INTO PrometKos VALUES (" + k + ", 1, 'A', 1, " + code + ", 1, 'k')");
-    Exec("INSERT INTO PrometObr VALUES (" + k + ", '2026-02-28', " + code + ", 6, 'o')");
-}
-
-void AddDocuments(const std::string& prefix, int count) {
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        AddDocument(prefix + std::string(5 - n.size(), '0') + n);
-    }
-}
-
-const char* const DocumentTables[] = {"Promet",      "PrometPoz", "SerialNoP",
-                                      "BlagajnaPoz", "PrometKos", "PrometObr"};
-
-// How many rows each document table holds under a key prefix, joined by ",".
-std::string CountsUnder(const std::string& prefix) {
-    std::string out;
-    for (const char* t : DocumentTables) {
-        out += testdb::Query(std::string("SELECT count(*) FROM ") + t + " WHERE Kljuc LIKE '" +
-                             prefix + "%'")[0][0] +
-               ",";
-    }
-    return out;
-}
 
 // The column list of a table as the program learns it.
 TStringList ColumnsOf(const std::string& table) {
@@ -287,8 +257,8 @@ TEST_F(Append, AppendingAnEventOntoItselfDoublesItOnce) {
     ASSERT_TRUE(run.Completed()) << run.Error();
     EXPECT_EQ(Scalar("SELECT count(*) FROM Promet"), "60");
     EXPECT_EQ(Scalar("SELECT max(Kljuc) FROM Promet"), "LL0100060");
-    EXPECT_EQ(CountsUnder("LL010000"), "9,18,9,9,9,9,");  // documents 1 to 9, not copied onto
-    EXPECT_EQ(CountsUnder("LL01"), "60,120,60,60,60,60,");
+    EXPECT_EQ(CountsUnder("LL010000"), "9,18,9,9,9,9,0,");  // documents 1 to 9, not copied onto
+    EXPECT_EQ(CountsUnder("LL01"), "60,120,60,60,60,60,0,");
 }
 
 TEST_F(Append, ManyDocumentsAcrossSeveralBatchesAreEachCopiedOnce) {
@@ -296,7 +266,7 @@ TEST_F(Append, ManyDocumentsAcrossSeveralBatchesAreEachCopiedOnce) {
     Exec("INSERT INTO Promet (Kljuc) VALUES ('LL0200500')");
     auto run = Run(u"LL01", u"LL02", true);
     ASSERT_TRUE(run.Completed()) << run.Error();
-    EXPECT_EQ(CountsUnder("LL02"), "121,240,120,120,120,120,");
+    EXPECT_EQ(CountsUnder("LL02"), "121,240,120,120,120,120,0,");
     EXPECT_EQ(Scalar("SELECT min(Kljuc) || '-' || max(Kljuc) FROM Promet WHERE Kljuc > 'LL0200500' "
                      "AND Kljuc LIKE 'LL02%'"),
               "LL0200501-LL0200620");
@@ -322,7 +292,7 @@ TEST_F(Append, NumbersPast99999AreNeverGivenOut) {
               "Nova številka dokumenta bi presegla 99999: dokument LL0100003 in naslednji niso "
               "preneseni.");
     // The two documents numbered before the limit are copied whole.
-    EXPECT_EQ(CountsUnder("LL02999"), "3,4,2,2,2,2,");
+    EXPECT_EQ(CountsUnder("LL02999"), "3,4,2,2,2,2,0,");
     EXPECT_EQ(Scalar("SELECT count(*) FROM Promet WHERE length(Kljuc) > 9"), "0");
 }
 
@@ -337,9 +307,7 @@ TEST_F(Append, AFailingBatchEndsTheRunAndKeepsTheBatchesBefore) {
     EXPECT_GT(copied, 0);
     EXPECT_LT(copied, 30);
     // What ran is whole documents.
-    EXPECT_EQ(CountsUnder("LL02"), std::to_string(copied) + "," + std::to_string(2 * copied) + "," +
-                                       std::to_string(copied) + "," + std::to_string(copied) + "," +
-                                       std::to_string(copied) + "," + std::to_string(copied) + ",");
+    EXPECT_EQ(CountsUnder("LL02"), WholeDocuments(copied));
 }
 
 }  // namespace

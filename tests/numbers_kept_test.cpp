@@ -3,36 +3,18 @@
 #include <algorithm>
 #include <map>
 
+#include "support/Fixture.h"
 #include "support/Transfer.h"
 
 namespace {
 
+using namespace fixture;
 using testdb::Exec;
-
-const std::vector<std::string> DocumentTables = {"Promet",      "PrometPoz", "SerialNoP",
-                                                 "BlagajnaPoz", "PrometKos", "PrometObr"};
 
 // The position of PoslDog in each document table, -1 where there is none.
 const std::map<std::string, int> PoslDogColumn = {{"Promet", 1},     {"PrometPoz", 2},
                                                   {"SerialNoP", -1}, {"BlagajnaPoz", 2},
                                                   {"PrometKos", 4},  {"PrometObr", 2}};
-
-// One document with rows in all six document tables.
-void AddDocument(const std::string& key, const std::string& opis = "Račun") {
-    const std::string k = "'" + key + "'", code = "'" + key.substr(2, 2) + "'";
-    Exec("INSERT INTO Promet VALUES (" + k + ", " + code + ", '2026-01-15', 100.50, '" + opis +
-         "')");
-    for (int poz : {1, 2}) {
-        const std::string p = std::to_string(poz);
-        Exec("INSERT INTO PrometPoz VALUES (" + k + ", " + p + ", " + code + ", 'A" + p +
-             "', 2.5, 10, 'Poz " + p + "')");
-        Exec("INSERT INTO SerialNoP VALUES (" + k + ", " + p + ", 'SN" + p +
-             "', '2026-01-16', NULL)");
-    }
-    Exec("INSERT INTO BlagajnaPoz VALUES (" + k + ", 1, " + code + ", '2026-01-17', 5, 'b')");
-    Exec("INSERT INTO PrometKos VALUES (" + k + ", 1, 'A1', 1, " + code + ", 1.25, 'k')");
-    Exec("INSERT INTO PrometObr VALUES (" + k + ", '2026-01-31', " + code + ", 7, 'o')");
-}
 
 void AddLink(const std::string& kljuc, const std::string& vkljuc, const std::string& posldog,
              const std::string& vposldog) {
@@ -58,18 +40,6 @@ std::vector<testdb::Row> Copied(const std::string& table, std::vector<testdb::Ro
     return rows;
 }
 
-// Every row of every table, for comparing the whole database before and after.
-std::string Everything() {
-    std::string all;
-    for (const auto& t : DocumentTables) {
-        for (const auto& r : RowsUnder(t, "")) all += t + ":" + r[0] + ";";
-    }
-    for (const auto& r : testdb::Query("SELECT * FROM Veza ORDER BY 1, 2, 3, 4, 5")) {
-        for (const auto& v : r) all += v + ",";
-    }
-    return all;
-}
-
 using NumbersKept = TransferTest;
 
 TEST_F(NumbersKept, CopiesEveryDocumentTableUnderTheRewrittenKey) {
@@ -82,9 +52,7 @@ TEST_F(NumbersKept, CopiesEveryDocumentTableUnderTheRewrittenKey) {
 
     for (const auto& table : DocumentTables) {
         EXPECT_EQ(RowsUnder(table, "LL02"), Copied(table, RowsUnder(table, "LL01"), "02")) << table;
-        EXPECT_EQ(RowsUnder(table, "LL03").size(),
-                  table == "PrometPoz" || table == "SerialNoP" ? 2u : 1u)
-            << table;
+        EXPECT_EQ(RowsUnder(table, "LL03").size(), table == "PrometPoz" ? 2u : 1u) << table;
     }
     EXPECT_EQ(form->lTabela.Caption(), u"Veza");
     EXPECT_EQ(form->lKljucIZ.Caption(), u"");
@@ -135,7 +103,7 @@ TEST_F(NumbersKept, RowsTheTargetHoldsAreSkippedAndTheirSiblingsCopied) {
     EXPECT_EQ(Rows("SELECT Kljuc, Opis FROM Promet WHERE Kljuc LIKE 'LL02%'"),
               (std::vector<std::string>{"LL0200001|že tam"}));
     EXPECT_EQ(Rows("SELECT Kljuc, Poz, Opis FROM PrometPoz WHERE Kljuc LIKE 'LL02%' ORDER BY Poz"),
-              (std::vector<std::string>{"LL0200001|1|že tam", "LL0200001|2|Poz 2"}));
+              (std::vector<std::string>{"LL0200001|1|že tam", "LL0200001|2|p2"}));
 }
 
 TEST_F(NumbersKept, SourcePrefixesThatMatchAllOrTheTargetItself) {

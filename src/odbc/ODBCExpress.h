@@ -1,7 +1,7 @@
-// /work/RULES-FOR-HELPERS.md now. ODBC components over the ODBC 3 API of the driver manager: a
-// connection (THdbc), a statement (THstmt), a dataset query (TOEQuery) and the error they raise
-// (EODBC). Texts cross the API as wide characters, so the driver converts them to and from the
-// server's code page.
+// ODBC components over the ODBC 3 API of the driver manager: a connection
+// (THdbc), a statement (THstmt), a dataset query (TOEQuery) and the error
+// they raise (EODBC). Texts cross the API as wide characters, so the driver
+// converts them to and from the server's code page.
 //
 // Every operation of a statement that reaches the server first makes sure
 // the statement has a handle, which opens the connection when it is not
