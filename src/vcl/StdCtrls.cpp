@@ -105,6 +105,9 @@ TLabel::TLabel(TForm* owner) : TControl(owner, new QLabel), label_(static_cast<Q
     label_->setWordWrap(false);
     label_->setFocusPolicy(Qt::NoFocus);
     label_->setAlignment(ToQt(alignment_) | Qt::AlignTop);
+    // A label paints its own background, so repainting it does not repaint
+    // the form beneath it.
+    label_->setAutoFillBackground(true);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {

@@ -1,0 +1,123 @@
+#include "ServerLog.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "rtl/SysUtils.h"
+
+namespace bench {
+
+namespace {
+
+// Columns of a csvlog record.
+constexpr std::size_t kDatabase = 2, kSeverity = 11, kMessage = 13, kApplication = 22;
+
+// One CSV record from pos on, split into fields; empty when incomplete.
+std::vector<std::string> ParseRecord(const std::string& text, std::size_t& pos) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    while (pos < text.size()) {
+        const char ch = text[pos++];
+        if (quoted) {
+            if (ch != '"') {
+                fields.back() += ch;
+            } else if (pos < text.size() && text[pos] == '"') {
+                fields.back() += '"';
+                ++pos;
+            } else {
+                quoted = false;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            fields.emplace_back();
+        } else if (ch == '\n') {
+            return fields;
+        } else {
+            fields.back() += ch;
+        }
+    }
+    return {};
+}
+
+// What psqlODBC sends on its own: session settings, transaction control and
+// its catalogue look-ups.
+bool DriverOwn(const std::string& sql) {
+    for (const char* prefix : {"SET ", "show ", "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT ",
+                               "RELEASE ", "DEALLOCATE ", "select oid, typbasetype from pg_type"}) {
+        if (sql.rfind(prefix, 0) == 0) return true;
+    }
+    return sql.rfind("select ", 0) == 0 && sql.find("pg_") != std::string::npos;
+}
+
+std::string ReadFrom(const std::filesystem::path& file, std::size_t from) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the server log " + file.string());
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(in.tellg());
+    if (size <= from) return {};
+    std::string text(size - from, '\0');
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+}  // namespace
+
+std::size_t ServerLog::End() const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file_, ec);
+    if (ec) throw std::runtime_error("no server log at " + file_.string());
+    return static_cast<std::size_t>(size);
+}
+
+LoggedTexts ServerLog::Statements(std::size_t from, const std::string& database,
+                                  const std::string& application, RawConnection& marker) {
+    const std::string mark =
+        "vorlanik-bench-mark " + std::to_string(getpid()) + " " + std::to_string(++marks_);
+    marker.Query("SELECT '" + mark + "'");
+
+    // The log is written behind the server's back; read until the mark is in.
+    std::string text;
+    std::size_t markAt = std::string::npos;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((markAt = text.find(mark + "'")) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the server log " + file_.string() + " shows no mark");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        text += ReadFrom(file_, from + text.size());
+    }
+    const auto recordStart = text.rfind('\n', markAt);
+    text.resize(recordStart == std::string::npos ? 0 : recordStart + 1);
+
+    LoggedTexts logged;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto fields = ParseRecord(text, pos);
+        if (fields.size() <= kApplication || fields[kDatabase] != database ||
+            fields[kApplication] != application || fields[kSeverity] != "LOG") {
+            continue;
+        }
+        std::string message = fields[kMessage];
+        if (message.rfind("statement: ", 0) == 0) {
+            message.erase(0, 11);
+        } else if (message.rfind("execute ", 0) == 0 && message.find(": ") != std::string::npos) {
+            message.erase(0, message.find(": ") + 2);
+        } else {
+            continue;
+        }
+        if (DriverOwn(message)) {
+            ++logged.driverOwn;
+        } else {
+            logged.texts.push_back(rtl::FromUtf8(message));
+        }
+    }
+    return logged;
+}
+
+}  // namespace bench
