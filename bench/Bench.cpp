@@ -34,16 +34,20 @@
 #include <vector>
 
 #include "Cpu.h"
-#include "RawOdbc.h"
-#include "ServerLog.h"
 #include "TransferRun.h"
+#include "rtl/SysUtils.h"
+#include "testkit/Files.h"
+#include "testkit/RawOdbc.h"
+#include "testkit/ServerLog.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using bench::RawConnection;
+using testkit::RawConnection;
+using testkit::ReadEnvFile;
+using testkit::WriteFile;
 
 constexpr const char* kSourcePrefix = "LL01";
 constexpr const char* kTargetPrefix = "LL02";
@@ -93,28 +97,6 @@ int TransferChild(int argc, char** argv) {
 
 // ---------------------------------------------------------------------------
 // The sandbox cluster and the data sources of the bench.
-
-std::map<std::string, std::string> ReadEnvFile(const fs::path& file) {
-    std::map<std::string, std::string> vars;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("export ", 0) == 0) line.erase(0, 7);
-        const auto eq = line.find('=');
-        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-        std::string value = line.substr(eq + 1);
-        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-            value = value.substr(1, value.size() - 2);
-        vars[line.substr(0, eq)] = value;
-    }
-    return vars;
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
 
 // Runs a command, its output passed through; throws when it fails.
 void RunCommand(const std::vector<std::string>& command) {
@@ -316,6 +298,12 @@ std::string Field(const std::string& output, const std::string& key) {
     return output.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// The statements a transfer sent, as the replay sends them again.
+struct LoggedTexts {
+    std::vector<std::u16string> texts;
+    std::size_t driverOwn = 0;  // statements the driver sent on its own account
+};
+
 struct ModeFigures {
     double transfer = 0;  // seconds, the best of the rounds
     double replay = 0;
@@ -335,7 +323,7 @@ class Bench {
   public:
     Bench(const fs::path& sandbox, bool linkIndex, bool showWindow, int rounds)
         : sources_(sandbox),
-          log_(sources_.LogFile()),
+          log_(sources_.LogFile(), "bench" + std::to_string(getpid())),
           linkIndex_(linkIndex),
           showWindow_(showWindow),
           rounds_(rounds) {}
@@ -415,7 +403,7 @@ class Bench {
                             const std::string& snapshot, const std::string& name) {
         ModeFigures f;
         std::vector<long> transferred;
-        bench::LoggedTexts logged;
+        LoggedTexts logged;
         for (int round = 0; round < rounds_; ++round) {
             const bool transferFirst = round % 2 == 0;
             for (int step = 0; step < 2; ++step) {
@@ -437,7 +425,7 @@ class Bench {
 
     void Transfer(const std::string& mode, const Sizes& sizes, DatabaseSet& databases,
                   const std::string& snapshot, const std::string& name, ModeFigures& f,
-                  bench::LoggedTexts& logged, std::vector<long>& transferred) {
+                  LoggedTexts& logged, std::vector<long>& transferred) {
         const std::string run = databases.Create(name + "_run", snapshot);
         sources_.PointProgramAt(run);
         const std::size_t logStart = log_.End();
@@ -455,7 +443,10 @@ class Bench {
 
         {
             RawConnection c(sources_.Connection(run, kBenchApp));
-            logged = log_.Statements(logStart, run, kProgramApp, c);
+            const auto read = log_.Statements(logStart, run, kProgramApp, c);
+            logged.texts.clear();
+            for (const auto& text : read.texts) logged.texts.push_back(rtl::FromUtf8(text));
+            logged.driverOwn = read.driverOwn;
             transferred = TableCounts(c);
         }
         f.texts = logged.texts.size();
@@ -471,7 +462,7 @@ class Bench {
     // Replays the texts of the last transfer; a replay that goes first takes
     // those of the round before.
     void Replay(const std::string& mode, DatabaseSet& databases, const std::string& snapshot,
-                const std::string& name, ModeFigures& f, const bench::LoggedTexts& logged,
+                const std::string& name, ModeFigures& f, const LoggedTexts& logged,
                 const std::vector<long>& transferred) {
         const std::string replay = databases.Create(name + "_replay", snapshot);
         const double cpuStart = bench::ProcessCpuSeconds();
@@ -498,7 +489,7 @@ class Bench {
     }
 
     DataSources sources_;
-    bench::ServerLog log_;
+    testkit::ServerLog log_;
     bool linkIndex_;
     bool showWindow_;
     int rounds_;

@@ -1,4 +1,4 @@
-#include "RawOdbc.h"
+#include "testkit/RawOdbc.h"
 
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -7,9 +7,12 @@
 
 #include "rtl/SysUtils.h"
 
-namespace bench {
+namespace testkit {
 
 namespace {
+
+// How much of a failed text an error message quotes.
+constexpr std::size_t kQuoted = 1000;
 
 SQLWCHAR* Wide(const std::u16string& s) {
     return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.c_str()));
@@ -43,13 +46,15 @@ class Statement {
 
     void Execute(const std::u16string& text) {
         SQLRETURN rc = SQLExecDirectW(h_, Wide(text), static_cast<SQLINTEGER>(text.size()));
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-            throw std::runtime_error(rtl::ToUtf8(text).substr(0, 300) + "\n" +
-                                     Diagnostics(SQL_HANDLE_STMT, h_));
-        }
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) Throw("", text);
     }
     void CloseCursor() { SQLFreeStmt(h_, SQL_CLOSE); }
     SQLHSTMT Handle() const { return h_; }
+
+    [[noreturn]] void Throw(const std::string& what, const std::u16string& text) const {
+        throw std::runtime_error(what + rtl::ToUtf8(text.substr(0, kQuoted)) + "\n" +
+                                 Diagnostics(SQL_HANDLE_STMT, h_));
+    }
 
   private:
     SQLHSTMT h_ = SQL_NULL_HSTMT;
@@ -98,31 +103,38 @@ void RawConnection::Exec(const std::string& sql) {
 
 std::vector<Row> RawConnection::Query(const std::string& sql) {
     Statement statement(dbc_);
-    statement.Execute(rtl::FromUtf8(sql));
+    const std::u16string text = rtl::FromUtf8(sql);
+    statement.Execute(text);
     std::vector<Row> rows;
     SQLSMALLINT columns = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(statement.Handle(), &columns))) return rows;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement.Handle(), &columns)) || columns == 0) {
+        return rows;
+    }
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(statement.Handle()))) {
         Row row;
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
             std::u16string value;
+            bool null = false;
             for (;;) {
                 SQLWCHAR buffer[512];
                 SQLLEN indicator = 0;
                 rc = SQLGetData(statement.Handle(), c, SQL_C_WCHAR, buffer, sizeof(buffer),
                                 &indicator);
-                if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) break;
-                if (!SQL_SUCCEEDED(rc))
-                    throw std::runtime_error("reading " + sql + "\n" +
-                                             Diagnostics(SQL_HANDLE_STMT, statement.Handle()));
+                if (rc == SQL_NO_DATA) break;
+                if (!SQL_SUCCEEDED(rc)) statement.Throw("reading ", text);
+                if (indicator == SQL_NULL_DATA) {
+                    null = true;
+                    break;
+                }
                 value += reinterpret_cast<const char16_t*>(buffer);
                 if (rc == SQL_SUCCESS) break;
             }
-            row.push_back(rtl::ToUtf8(value));
+            row.push_back(null ? "<NULL>" : rtl::ToUtf8(value));
         }
         rows.push_back(std::move(row));
     }
+    if (rc != SQL_NO_DATA) statement.Throw("fetching ", text);
     return rows;
 }
 
@@ -134,4 +146,4 @@ void RawConnection::ExecuteAll(const std::vector<std::u16string>& texts) {
     }
 }
 
-}  // namespace bench
+}  // namespace testkit

@@ -1,19 +1,15 @@
-#include "ServerLog.h"
-
-#include <unistd.h>
+#include "testkit/ServerLog.h"
 
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
-#include "rtl/SysUtils.h"
-
-namespace bench {
+namespace testkit {
 
 namespace {
 
-// Columns of a csvlog record.
+// Columns of a csvlog record (PostgreSQL 15).
 constexpr std::size_t kDatabase = 2, kSeverity = 11, kMessage = 13, kApplication = 22;
 
 // One CSV record from pos on, split into fields; empty when incomplete.
@@ -45,7 +41,7 @@ std::vector<std::string> ParseRecord(const std::string& text, std::size_t& pos) 
 }
 
 // What psqlODBC sends on its own: session settings, transaction control and
-// its catalogue look-ups.
+// its catalogue look-ups (column and type information, lower-case selects).
 bool DriverOwn(const std::string& sql) {
     for (const char* prefix : {"SET ", "show ", "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT ",
                                "RELEASE ", "DEALLOCATE ", "select oid, typbasetype from pg_type"}) {
@@ -76,24 +72,40 @@ std::size_t ServerLog::End() const {
     return static_cast<std::size_t>(size);
 }
 
-LoggedTexts ServerLog::Statements(std::size_t from, const std::string& database,
-                                  const std::string& application, RawConnection& marker) {
-    const std::string mark =
-        "vorlanik-bench-mark " + std::to_string(getpid()) + " " + std::to_string(++marks_);
+std::string ServerLog::ReadToMark(std::size_t from, RawConnection& marker, std::size_t& next) {
+    const std::string mark = "vorlanik-log-mark " + markTag_ + " " + std::to_string(++marks_);
     marker.Query("SELECT '" + mark + "'");
 
-    // The log is written behind the server's back; read until the mark is in.
+    // The log is written behind the server's back; read until the mark's
+    // record is in whole.
     std::string text;
-    std::size_t markAt = std::string::npos;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((markAt = text.find(mark + "'")) == std::string::npos) {
+    for (;;) {
+        text += ReadFrom(file_, from + text.size());
+        const auto at = text.find(mark + "'");
+        const auto end = at == std::string::npos ? at : text.find('\n', at);
+        if (end != std::string::npos) {
+            next = from + end + 1;
+            const auto begin = text.rfind('\n', at);
+            text.resize(begin == std::string::npos ? 0 : begin + 1);
+            return text;
+        }
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("the server log " + file_.string() + " shows no mark");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        text += ReadFrom(file_, from + text.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const auto recordStart = text.rfind('\n', markAt);
-    text.resize(recordStart == std::string::npos ? 0 : recordStart + 1);
+}
+
+std::size_t ServerLog::Mark(std::size_t from, RawConnection& marker) {
+    std::size_t next = 0;
+    ReadToMark(from, marker, next);
+    return next;
+}
+
+LoggedTexts ServerLog::Statements(std::size_t from, const std::string& database,
+                                  const std::string& application, RawConnection& marker) {
+    std::size_t next = 0;
+    const std::string text = ReadToMark(from, marker, next);
 
     LoggedTexts logged;
     std::size_t pos = 0;
@@ -114,10 +126,10 @@ LoggedTexts ServerLog::Statements(std::size_t from, const std::string& database,
         if (DriverOwn(message)) {
             ++logged.driverOwn;
         } else {
-            logged.texts.push_back(rtl::FromUtf8(message));
+            logged.texts.push_back(std::move(message));
         }
     }
     return logged;
 }
 
-}  // namespace bench
+}  // namespace testkit

@@ -1,7 +1,6 @@
 // A bare ODBC client over the driver manager: one connection, statements
-// executed directly, nothing prepared. It has none of the program's
-// components above it, so the work it makes the server do is the work of
-// the statements alone.
+// executed directly, nothing prepared. It uses none of the program's
+// components, so it can set up and look at a database independently of them.
 #pragma once
 
 #include <sql.h>
@@ -9,21 +8,22 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace testkit {
 
-using Row = std::vector<std::string>;  // UTF-8 texts, NULL as the empty text
+using Row = std::vector<std::string>;  // UTF-8 texts, NULL as "<NULL>"
 
 class RawConnection {
   public:
-    // A connection string such as "DSN=...;Database=...;" (UTF-8).
+    // A connection string such as "DSN=...;" (UTF-8). Throws
+    // std::runtime_error with the driver's diagnostics, as every call does.
     explicit RawConnection(const std::string& connectionString);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    // Runs the text; throws std::runtime_error with the driver's diagnostics.
+    // Runs the text, its results left unread.
     void Exec(const std::string& sql);
-    // Runs a query and returns its rows.
+    // Runs a query and returns the rows of its first result, every value as text.
     std::vector<Row> Query(const std::string& sql);
 
     // Executes each text once, in order, on one statement handle: direct
@@ -38,4 +38,4 @@ class RawConnection {
     bool connected_ = false;
 };
 
-}  // namespace bench
+}  // namespace testkit
