@@ -16,8 +16,6 @@ class TStringList {
     // The string at a 0-based index.
     const String& Strings(int index) const { return items_.at(static_cast<std::size_t>(index)); }
     const String& operator[](int index) const { return Strings(index); }
-    // The strings joined, each followed by a line break.
-    String Text() const;
 
   private:
     std::vector<String> items_;
