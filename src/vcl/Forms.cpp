@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +63,7 @@ QFont WindowFont() {
 
 // Shows a modal box under the application's title; it returns once the
 // operator has closed it.
-void ShowBox(const String& text, QMessageBox::Icon icon) {
+void ShowBox(const String& text, QMessageBox::Icon icon, bool centreOnScreen) {
     const String title = Application ? Application->Title() : String();
     QMessageBox box(icon, ToQ(title), ToQ(text), QMessageBox::Ok);
     // Messages come from drivers and servers: never read them as markup.
@@ -70,6 +71,13 @@ void ShowBox(const String& text, QMessageBox::Icon icon) {
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    if (centreOnScreen) {
+        // Without this a box with no parent is centred over the active window.
+        box.adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            box.move(screen->availableGeometry().center() - box.rect().center());
+        }
+    }
     box.exec();
 }
 
@@ -107,9 +115,9 @@ String ErrorBoxText(const String& message) {
     return message;
 }
 
-void ShowMessage(const String& text) { ShowBox(text, QMessageBox::NoIcon); }
+void ShowMessage(const String& text) { ShowBox(text, QMessageBox::NoIcon, true); }
 
-void ShowErrorBox(const String& text) { ShowBox(text, QMessageBox::Critical); }
+void ShowErrorBox(const String& text) { ShowBox(text, QMessageBox::Critical, false); }
 
 void Dispatch(const std::function<void()>& handler) {
     try {
