@@ -187,6 +187,12 @@ box_title=$(xdotool getwindowname "$box")
 [[ $box_title == "$title" ]] || fail "the message box is titled \"$box_title\", not \"$title\""
 main_title=$(xdotool getwindowname "$main")
 [[ $main_title == Vorlanik ]] || fail "the main window is titled \"$main_title\""
+if [[ $case != renamed ]]; then
+    # The completion message stands in the middle of the 640 x 400 screen.
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    dx=$((X + WIDTH / 2 - 320)) dy=$((Y + HEIGHT / 2 - 200))
+    ((${dx#-} + ${dy#-} <= 8)) || fail "the message box is not centred on the screen (off by $dx, $dy)"
+fi
 sleep 0.3
 screenshot 2-box
 
