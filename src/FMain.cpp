@@ -45,6 +45,13 @@ rtl::Exception IncompleteTransfer(const TStringList& failures) {
 // Document numbers have five digits.
 constexpr std::int32_t LargestDocumentNumber = 99999;
 
+// Append mode stopped before a number with six digits, after copying the
+// documents numbered so far.
+class NumberLimitReached : public rtl::Exception {
+  public:
+    using rtl::Exception::Exception;
+};
+
 // Shows a document's keys on the status labels. The eight statements of a
 // document show the same two keys, and a label repaints itself whenever it
 // is set, so it is set only when its text changes: two repaints for each
@@ -92,8 +99,14 @@ void TMain::bPrenosClick(TObject* /*Sender*/) {
     LoadFieldNames(u"PrometObr", *FieldsPrometObr);
     LoadFieldNames(u"Veza", *FieldsVeza);
 
+    std::exception_ptr stopped;
     if (fNoveStevilke.Checked()) {
-        AppendPodatkov();
+        try {
+            AppendPodatkov();
+        } catch (const NumberLimitReached&) {
+            // The documents copied up to the limit still get their links' event codes.
+            stopped = std::current_exception();
+        }
     } else {
         PrenosPodatkov(u"Promet", u"Kljuc", *FieldsPromet);
         PrenosPodatkov(u"PrometPoz", u"Kljuc,Poz", *FieldsPrometPoz);
@@ -109,11 +122,16 @@ void TMain::bPrenosClick(TObject* /*Sender*/) {
         RunStatement(hstmt, ClosingStatementPoslDog);
         RunStatement(hstmt, ClosingStatementVPoslDog);
     } catch (...) {
+        if (stopped) {
+            throw rtl::Exception(rtl::ExceptionMessage(stopped) + u"\n" +
+                                 rtl::ExceptionMessage(std::current_exception()));
+        }
         // A failed copy is reported with the closing statement's failure after it.
         if (FailedCopies->Count() == 0) throw;
         FailedCopies->Add(rtl::ExceptionMessage(std::current_exception()));
         throw IncompleteTransfer(*FailedCopies);
     }
+    if (stopped) std::rethrow_exception(stopped);
     // A copy that failed must not be reported as a completed transfer.
     if (FailedCopies->Count() > 0) throw IncompleteTransfer(*FailedCopies);
 
@@ -184,8 +202,8 @@ void TMain::AppendPodatkov() {
         if (number >= LargestDocumentNumber) {
             // A sixth digit would make a longer key: copy what is numbered so far, then stop.
             FlushBatch();
-            throw rtl::Exception(u"Nova številka dokumenta bi presegla 99999: dokument " +
-                                 sourceKey + u" in naslednji niso preneseni");
+            throw NumberLimitReached(u"Nova številka dokumenta bi presegla 99999: dokument " +
+                                     sourceKey + u" in naslednji niso preneseni");
         }
         const String newKey = rtl::Copy(runningKey, 1, 4) + StrZeroInt(number + 1, 5);
         runningKey = newKey;

@@ -286,13 +286,17 @@ TEST_F(Append, NoMatchingSourceDocumentRunsNoBatch) {
 TEST_F(Append, NumbersPast99999AreNeverGivenOut) {
     Exec("INSERT INTO Promet (Kljuc) VALUES ('LL0299997')");
     AddDocuments("LL01", 4);
+    AddLink("LL0100001", "MM0100001");
     auto run = Run(u"LL01", u"LL02", true);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.Error(),
               "Nova številka dokumenta bi presegla 99999: dokument LL0100003 in naslednji niso "
               "preneseni.");
-    // The two documents numbered before the limit are copied whole.
-    EXPECT_EQ(CountsUnder("LL02999"), "3,4,2,2,2,2,0,");
+    // The two documents numbered before the limit are copied whole, their
+    // links with the event codes of their new keys.
+    EXPECT_EQ(CountsUnder("LL02999"), "3,4,2,2,2,2,1,");
+    EXPECT_EQ(Rows("SELECT Kljuc, PoslDog, VPoslDog FROM Veza WHERE Kljuc LIKE 'LL02%'"),
+              (std::vector<std::string>{"LL0299998|02|01"}));
     EXPECT_EQ(Scalar("SELECT count(*) FROM Promet WHERE length(Kljuc) > 9"), "0");
 }
 

@@ -307,17 +307,17 @@ TEST_F(OdbcTest, FieldsFollowTheResultColumnsAndLeaveOutUnrepresentedTypes) {
 }
 
 TEST(OdbcRepresented, CoversTheCharacterNumericTemporalBitBinaryAndGuidTypes) {
-    for (int type : {SQL_CHAR,           SQL_VARCHAR,      SQL_LONGVARCHAR, SQL_WCHAR,
-                     SQL_WVARCHAR,       SQL_WLONGVARCHAR, SQL_DECIMAL,     SQL_NUMERIC,
-                     SQL_SMALLINT,       SQL_INTEGER,      SQL_REAL,        SQL_FLOAT,
-                     SQL_DOUBLE,         SQL_TINYINT,      SQL_BIGINT,      SQL_DATE,
-                     SQL_TIME,           SQL_TIMESTAMP,    SQL_TYPE_DATE,   SQL_TYPE_TIME,
-                     SQL_TYPE_TIMESTAMP, SQL_BIT,          SQL_BINARY,      SQL_VARBINARY,
-                     SQL_LONGVARBINARY,  SQL_GUID}) {
+    for (int type :
+         {SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR,
+          SQL_DECIMAL, SQL_NUMERIC, SQL_SMALLINT, SQL_INTEGER, SQL_REAL, SQL_FLOAT, SQL_DOUBLE,
+          SQL_TINYINT, SQL_BIGINT, SQL_DATE, SQL_TIME, SQL_TIMESTAMP, SQL_TYPE_DATE, SQL_TYPE_TIME,
+          SQL_TYPE_TIMESTAMP, SQL_BIT, SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY, SQL_GUID,
+          // SQL Server's time(n), datetimeoffset and xml
+          -154, -155, -152}) {
         EXPECT_TRUE(TOEQuery::Represented(type)) << type;
     }
     for (int type : {SQL_UNKNOWN_TYPE, SQL_INTERVAL_YEAR, SQL_INTERVAL_DAY_TO_SECOND,
-                     SQL_INTERVAL_MINUTE_TO_SECOND, -150 /* sql_variant */, -154 /* time2 */}) {
+                     SQL_INTERVAL_MINUTE_TO_SECOND, -150 /* sql_variant */, -151 /* udt */}) {
         EXPECT_FALSE(TOEQuery::Represented(type)) << type;
     }
 }

@@ -130,6 +130,11 @@ SQLHSTMT NewStatement(SQLHDBC hdbc, int concurrency, int cursorType, int rowSetS
     return hstmt;
 }
 
+// Type codes the SQL Server drivers report beyond the standard ones.
+constexpr SQLSMALLINT SqlServerXml = -152;
+constexpr SQLSMALLINT SqlServerTime2 = -154;
+constexpr SQLSMALLINT SqlServerTimestampOffset = -155;
+
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 }  // namespace
@@ -372,6 +377,11 @@ bool TOEQuery::Represented(int sqlType) noexcept {
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
         case SQL_GUID:
+        // SQL Server's own codes for types that are times, timestamps and
+        // long texts: time(n), datetimeoffset and xml.
+        case SqlServerTime2:
+        case SqlServerTimestampOffset:
+        case SqlServerXml:
             return true;
         default:
             return false;
