@@ -52,17 +52,6 @@ class NumberLimitReached : public rtl::Exception {
     using rtl::Exception::Exception;
 };
 
-// Shows a document's keys on the status labels. The eight statements of a
-// document show the same two keys, and a label repaints itself whenever it
-// is set, so it is set only when its text changes: two repaints for each
-// document instead of sixteen, which on a large event took longer than the
-// server needed for the copies.
-void ShowKeys(vcl::TLabel& sourceLabel, const String& sourceKey, vcl::TLabel& newLabel,
-              const String& newKey) {
-    if (sourceLabel.Caption() != sourceKey) sourceLabel.SetCaption(sourceKey);
-    if (newLabel.Caption() != newKey) newLabel.SetCaption(newKey);
-}
-
 }  // namespace
 
 void TMain::bPrenosClick(TObject* /*Sender*/) {
@@ -232,7 +221,8 @@ void TMain::AppendPodatkovPrepisi(String& batch, const String& table, const Stri
                                   const String& sourceKey, const String& newKey,
                                   const TStringList& fields) {
     try {
-        ShowKeys(lKljucIZ, sourceKey, lKljucNA, newKey);
+        lKljucIZ.SetCaption(sourceKey);
+        lKljucNA.SetCaption(newKey);
         // Built whole and added in one step: a failure leaves the batch as it was.
         batch += DocumentAppendStatement(table, keyColumns, fields, sourceKey, newKey,
                                          fPoslDogNa.Text());
@@ -243,7 +233,8 @@ void TMain::AppendPodatkovPrepisi(String& batch, const String& table, const Stri
 void TMain::AppendPodatkovPrepisiVeza(String& batch, const String& keyColumn,
                                       const String& sourceKey, const String& newKey) {
     try {
-        ShowKeys(lKljucIZ, sourceKey, lKljucNA, newKey);
+        lKljucIZ.SetCaption(sourceKey);
+        lKljucNA.SetCaption(newKey);
         batch += LinkAppendStatement(keyColumn, *FieldsVeza, sourceKey, newKey);
     } catch (...) {
     }

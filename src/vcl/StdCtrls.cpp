@@ -116,8 +116,11 @@ void TLabel::SetBounds(int left, int top, int width, int height) {
 }
 
 void TLabel::SetCaption(const String& caption) {
+    const QString text = ToQ(caption);
+    // The same text again is already on screen: painting it anew only costs.
+    if (text == label_->text()) return;
     const QRect before = label_->geometry();
-    label_->setText(ToQ(caption));
+    label_->setText(text);
     Fit();
     // Painted now, not when the message loop next runs: a long handler that
     // handles no messages still shows the text.

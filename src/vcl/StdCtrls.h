@@ -16,7 +16,7 @@ class TLabel : public TControl {
     // With AutoSize the width given here is replaced by that of the text.
     void SetBounds(int left, int top, int width, int height) override;
     // Sets the text and repaints the label at once, so that it is on screen
-    // before the caller goes on.
+    // before the caller goes on; setting the text it already shows does nothing.
     void SetCaption(const String& caption);
     String Caption() const;
     // AutoSize: the label takes the width of its text; a right-aligned label
