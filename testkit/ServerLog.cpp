@@ -1,8 +1,11 @@
 #include "testkit/ServerLog.h"
 
+#include <charconv>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace testkit {
@@ -48,6 +51,20 @@ bool DriverOwn(const std::string& sql) {
         if (sql.rfind(prefix, 0) == 0) return true;
     }
     return sql.rfind("select ", 0) == 0 && sql.find("pg_") != std::string::npos;
+}
+
+// The milliseconds of a "duration: 1.234 ms" record (log_duration, or
+// log_min_duration_statement with the statement after it); none otherwise.
+std::optional<double> DurationMs(const std::string& message) {
+    constexpr std::string_view kPrefix = "duration: ";
+    if (message.rfind(kPrefix, 0) != 0) return std::nullopt;
+    const char* begin = message.data() + kPrefix.size();
+    const char* end = message.data() + message.size();
+    double ms = 0;
+    const auto [rest, error] = std::from_chars(begin, end, ms);
+    if (error != std::errc() || std::string_view(rest, end - rest).substr(0, 3) != " ms")
+        return std::nullopt;
+    return ms;
 }
 
 std::string ReadFrom(const std::filesystem::path& file, std::size_t from) {
@@ -116,6 +133,10 @@ LoggedTexts ServerLog::Statements(std::size_t from, const std::string& database,
             continue;
         }
         std::string message = fields[kMessage];
+        if (const auto ms = DurationMs(message)) {
+            logged.serverSeconds += *ms / 1000.0;
+            continue;
+        }
         if (message.rfind("statement: ", 0) == 0) {
             message.erase(0, 11);
         } else if (message.rfind("execute ", 0) == 0 && message.find(": ") != std::string::npos) {

@@ -1,6 +1,7 @@
 // The statements the server logged (log_statement = all, CSV log), read back
 // as they were sent: one text per execution call, a text of several
-// statements as the one text it was.
+// statements as the one text it was. Where the sessions' database also logs
+// durations (log_duration = on), the time the server spent on them.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,9 @@ namespace testkit {
 struct LoggedTexts {
     std::vector<std::string> texts;  // the client's statements (UTF-8), in order
     std::size_t driverOwn = 0;       // statements the driver sent on its own account
+    // The sum of the sessions' "duration" records, the driver's statements
+    // included: one a simple query, one each for parse, bind and execute.
+    double serverSeconds = 0;
 };
 
 class ServerLog {
@@ -33,8 +37,8 @@ class ServerLog {
     std::size_t Mark(std::size_t from, RawConnection& marker);
 
     // The statements of the connections with this application name on this
-    // database, logged from the offset on up to a mark sent through the
-    // given connection now.
+    // database, and the durations logged for them, from the offset on up to
+    // a mark sent through the given connection now.
     LoggedTexts Statements(std::size_t from, const std::string& database,
                            const std::string& application, RawConnection& marker);
 
