@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -160,6 +164,49 @@ TEST_F(WindowTest, LabelIsPaintedAsSoonAsItsCaptionIsSet) {
     }
 }
 
+// What the X server shows of the window, taken by a client of its own, so
+// that it holds only what this process had sent before it asked.
+QImage ShownOnTheDisplay(const QWidget* window) {
+    const QString file = QDir::temp().filePath(
+        QStringLiteral("vorlanik-shown-%1.png").arg(QCoreApplication::applicationPid()));
+    const std::string command = "import -window " + std::to_string(window->winId()) + " png:'" +
+                                file.toStdString() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    QImage image(file);
+    QFile::remove(file);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of two pictures of one size differ in colour.
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + b.width() * b.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
+    }
+    return differing;
+}
+
+TEST_F(WindowTest, StatusLabelIsOnTheDisplayBeforeTheHandlerGoesOn) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    QApplication::processEvents();
+    // Each caption as a run sets it, with no message handled in between.
+    const String keys[] = {u"LL0100007", u"LL0200031", u"LL0100008", u"LL0200032"};
+    int step = 0;
+    for (const String& key : keys) {
+        SCOPED_TRACE(rtl::ToUtf8(key));
+        vcl::TLabel& label = step++ % 2 == 0 ? form->lKljucIZ : form->lKljucNA;
+        label.SetCaption(key);
+        const QImage shown = ShownOnTheDisplay(form->Window());
+        ASSERT_FALSE(shown.isNull()) << "no picture of the window";
+        QWidget* w = label.Widget();
+        const QImage painted = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(DifferingPixels(shown.copy(w->geometry()), painted), 0);
+    }
+}
+
 TEST_F(WindowTest, CaptionsFitAndTheRightAlignedOnesEndAt193) {
     struct Case {
         vcl::TLabel* label;
@@ -173,7 +220,8 @@ TEST_F(WindowTest, CaptionsFitAndTheRightAlignedOnesEndAt193) {
     for (const Case& c : cases) {
         SCOPED_TRACE(rtl::ToUtf8(c.label->Caption()));
         const QWidget* w = c.label->Widget();
-        const int textWidth = w->fontMetrics().horizontalAdvance(w->property("text").toString());
+        const int textWidth =
+            w->fontMetrics().horizontalAdvance(QString::fromStdU16String(c.label->Caption()));
         EXPECT_EQ(c.label->Left() + c.label->Width(), 193);
         EXPECT_EQ(c.label->Width(), textWidth);
         EXPECT_LE(textWidth, c.designedWidth);
@@ -213,7 +261,14 @@ TEST_F(WindowTest, StatusLabelsKeepTheirSizeAndCutLongText) {
         EXPECT_EQ(label->Left(), 200);
         EXPECT_EQ(label->Width(), 193);
         EXPECT_EQ(label->Height(), 13);
-        EXPECT_FALSE(label->Widget()->property("wordWrap").toBool());
+        // Cut at the right edge: the text runs on to the label's last columns.
+        const QImage image = label->Widget()->grab().toImage();
+        bool inked = false;
+        for (int x = image.width() - 8; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y)
+                inked = inked || qGray(image.pixel(x, y)) < 128;
+        }
+        EXPECT_TRUE(inked);
     }
 }
 

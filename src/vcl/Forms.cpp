@@ -296,6 +296,12 @@ bool TControl::Focused() const { return widget_->hasFocus(); }
 
 TApplication::TApplication(int& argc, char** argv) {
     if (Application) throw std::logic_error("there is one application object per process");
+    // On X the forms' pixels go to the server inside the requests, not
+    // through shared memory: reusing a shared image waits for the server to
+    // have read it, a round trip at nearly every repaint of a label, while
+    // the windows are far too small for the copy to matter. Where the user
+    // chose otherwise, that choice stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     app_ = std::make_unique<QApplication>(argc, argv);
     // The application ends when its main form closes, not with its last window.
     app_->setQuitOnLastWindowClosed(false);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -100,14 +99,44 @@ Qt::Alignment ToQt(TAlignment alignment) {
 // ---------------------------------------------------------------------------
 // TLabel
 
-TLabel::TLabel(TForm* owner) : TControl(owner, new QLabel), label_(static_cast<QLabel*>(widget_)) {
-    label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(false);
-    label_->setFocusPolicy(Qt::NoFocus);
-    label_->setAlignment(ToQt(alignment_) | Qt::AlignTop);
-    // A label paints its own background, so repainting it does not repaint
-    // the form beneath it.
-    label_->setAutoFillBackground(true);
+// The widget of a label: plain text on one line (a line break in the text
+// starts another), painted as a plain text label is, over the background of
+// the form. A label's text changes often while a long handler runs, so it
+// keeps to what a repaint needs: no layout, frame, margin or text control.
+class LabelWidget : public QWidget {
+  public:
+    LabelWidget() {
+        setAutoFillBackground(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text) {
+        text_ = text;
+        // What an assistive tool reads for the label.
+        setAccessibleName(text_);
+    }
+    void SetAlignment(Qt::Alignment alignment) {
+        alignment_ = alignment;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (text_.isEmpty()) return;
+        QPainter painter(this);
+        style()->drawItemText(&painter, rect(), alignment_ | Qt::TextForceLeftToRight, palette(),
+                              isEnabled(), text_, foregroundRole());
+    }
+
+  private:
+    QString text_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+};
+
+TLabel::TLabel(TForm* owner)
+    : TControl(owner, new LabelWidget), label_(static_cast<LabelWidget*>(widget_)) {
+    label_->SetAlignment(ToQt(alignment_) | Qt::AlignTop);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
@@ -116,11 +145,10 @@ void TLabel::SetBounds(int left, int top, int width, int height) {
 }
 
 void TLabel::SetCaption(const String& caption) {
-    const QString text = ToQ(caption);
     // The same text again is already on screen: painting it anew only costs.
-    if (text == label_->text()) return;
+    if (QStringView(caption) == label_->Text()) return;
     const QRect before = label_->geometry();
-    label_->setText(text);
+    label_->SetText(ToQ(caption));
     Fit();
     // Painted now, not when the message loop next runs: a long handler that
     // handles no messages still shows the text.
@@ -133,7 +161,7 @@ void TLabel::SetCaption(const String& caption) {
     }
 }
 
-String TLabel::Caption() const { return FromQ(label_->text()); }
+String TLabel::Caption() const { return FromQ(label_->Text()); }
 
 void TLabel::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
@@ -142,14 +170,14 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetAlignment(TAlignment alignment) {
     alignment_ = alignment;
-    label_->setAlignment(ToQt(alignment_) | Qt::AlignTop);
+    label_->SetAlignment(ToQt(alignment_) | Qt::AlignTop);
     Fit();
 }
 
 void TLabel::Fit() {
     if (!autoSize_) return;
     const QRect g = label_->geometry();
-    const int width = label_->fontMetrics().horizontalAdvance(label_->text());
+    const int width = label_->fontMetrics().horizontalAdvance(label_->Text());
     int left = g.left();
     switch (alignment_) {
         case TAlignment::taRightJustify:  // the right edge stays

@@ -3,12 +3,13 @@
 
 #include "vcl/Forms.h"
 
-class QLabel;
 class QLineEdit;
 class QCheckBox;
 class QPushButton;
 
 namespace vcl {
+
+class LabelWidget;
 
 class TLabel : public TControl {
   public:
@@ -27,7 +28,7 @@ class TLabel : public TControl {
 
   private:
     void Fit();
-    QLabel* label_;
+    LabelWidget* label_;
     bool autoSize_ = true;
     TAlignment alignment_ = TAlignment::taLeftJustify;
 };
