@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -204,6 +205,52 @@ TEST_F(WindowTest, StatusLabelIsOnTheDisplayBeforeTheHandlerGoesOn) {
         QWidget* w = label.Widget();
         const QImage painted = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(DifferingPixels(shown.copy(w->geometry()), painted), 0);
+    }
+}
+
+// A new caption repaints only what it can change; what the window then
+// holds of the label must be what painting the whole label gives.
+TEST_F(WindowTest, EachNewCaptionLeavesTheWholeLabelAsItsTextPaintsIt) {
+    QApplication::processEvents();
+    struct Step {
+        vcl::TLabel* label;
+        const char16_t* text;
+    };
+    const Step steps[] = {
+        {&form->lKljucIZ, u"LL0100009"},
+        {&form->lKljucIZ, u"LL0100010"},
+        {&form->lKljucIZ, u"LL0100011"},
+        {&form->lKljucIZ, u"WW0100011"},
+        {&form->lKljucIZ, u"LL01"},
+        {&form->lKljucIZ, u"LL01Wmj'Č_%"},
+        {&form->lKljucIZ, u""},
+        {&form->lKljucIZ, u"ij"},
+        {&form->lKljucIZ, u"WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWM"},
+        {&form->lKljucIZ, u"WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWi"},
+        {&form->lKljucIZ, u"a\nb"},
+        {&form->lKljucIZ, u"ab"},
+        {&form->lTabela, u"PrometPoz"},
+        {&form->lTabela, u"PrometObr"},
+        {&form->lTabela, u"Veza"},
+        {&form->Label5, u"IZ:"},
+        {&form->Label5, u"Dokument IZ:"},
+        {&form->lKljucNA, u"\u05d0\u05d1"},
+        {&form->lKljucNA, u"e\u0301e"},
+        {&form->lKljucNA, u"LL0200031"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(rtl::ToUtf8(step.text));
+        step.label->SetCaption(step.text);
+        QWidget* w = step.label->Widget();
+        const QRect area = w->geometry().intersected(form->Window()->rect());
+        const QImage held = QGuiApplication::primaryScreen()
+                                ->grabWindow(form->Window()->winId(), area.x(), area.y(),
+                                             area.width(), area.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage whole =
+            w->grab(area.translated(-w->pos())).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(DifferingPixels(held, whole), 0);
     }
 }
 

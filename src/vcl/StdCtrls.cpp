@@ -1,12 +1,17 @@
 #include "vcl/StdCtrls.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 
 namespace vcl {
@@ -102,7 +107,8 @@ Qt::Alignment ToQt(TAlignment alignment) {
 // The widget of a label: plain text on one line (a line break in the text
 // starts another), painted as a plain text label is, over the background of
 // the form. A label's text changes often while a long handler runs, so it
-// keeps to what a repaint needs: no layout, frame, margin or text control.
+// keeps to what a repaint needs: no layout, frame, margin or text control,
+// and a new text repaints only the part of the label it can change.
 class LabelWidget : public QWidget {
   public:
     LabelWidget() {
@@ -111,10 +117,14 @@ class LabelWidget : public QWidget {
     }
 
     const QString& Text() const { return text_; }
-    void SetText(const QString& text) {
+    // Sets the text; returns the part of the label whose pixels the new text
+    // can change.
+    QRect SetText(const QString& text) {
+        const QRect changed = ChangedArea(text_, text);
         text_ = text;
         // What an assistive tool reads for the label.
         setAccessibleName(text_);
+        return changed;
     }
     void SetAlignment(Qt::Alignment alignment) {
         alignment_ = alignment;
@@ -129,9 +139,67 @@ class LabelWidget : public QWidget {
                               isEnabled(), text_, foregroundRole());
     }
 
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) advances_.fill(-1);
+        QWidget::changeEvent(event);
+    }
+
   private:
+    // Characters that stand one after the other, each in a glyph of its own:
+    // printable Latin letters, digits and signs (no marks, line breaks or
+    // right-to-left text).
+    static constexpr char16_t kFirstSimple = 0x20, kEndOfSimple = 0x180;
+    static bool Simple(const QString& text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < kFirstSimple || u >= kEndOfSimple || (u >= 0x7F && u < 0xA0)) return false;
+        }
+        return true;
+    }
+
+    // The sum of the characters' own advances, before letter spacing.
+    qreal Advance(QStringView text) {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            qreal& advance = advances_[c.unicode()];
+            if (advance < 0) advance = QFontMetricsF(font()).horizontalAdvance(c);
+            sum += advance;
+        }
+        return sum;
+    }
+
+    // Left-aligned simple text keeps the glyphs of the part that both texts
+    // begin with where they were: only what comes after it can change, and
+    // no further than the longer text reaches. The bounds allow for letter
+    // spacing, glyphs reaching past their advances and rounding.
+    QRect ChangedArea(const QString& before, const QString& after) {
+        const QFont f = font();
+        const bool percentSpacing = f.letterSpacingType() == QFont::PercentageSpacing;
+        if (!(alignment_ & Qt::AlignLeft) || (!percentSpacing && f.letterSpacing() != 0) ||
+            !Simple(before) || !Simple(after)) {
+            return rect();
+        }
+        const qreal spacing = percentSpacing ? f.letterSpacing() / 100 : 1;
+        qsizetype common = 0;
+        while (common < before.size() && common < after.size() && before[common] == after[common])
+            ++common;
+        const QFontMetrics metrics(f);
+        const int margin = 2 + std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()});
+        const qreal start = Advance(QStringView(after).first(common)) * std::min<qreal>(spacing, 1);
+        const qreal end = std::max(Advance(before), Advance(after)) * std::max<qreal>(spacing, 1);
+        const int left = std::max(0, static_cast<int>(std::floor(start)) - margin);
+        const int right = std::min(width(), static_cast<int>(std::ceil(end)) + margin);
+        return QRect(left, 0, std::max(0, right - left), height());
+    }
+
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+    std::array<qreal, kEndOfSimple> advances_ = MakeUnknownAdvances();
+    static std::array<qreal, kEndOfSimple> MakeUnknownAdvances() {
+        std::array<qreal, kEndOfSimple> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 TLabel::TLabel(TForm* owner)
@@ -148,7 +216,7 @@ void TLabel::SetCaption(const String& caption) {
     // The same text again is already on screen: painting it anew only costs.
     if (QStringView(caption) == label_->Text()) return;
     const QRect before = label_->geometry();
-    label_->SetText(ToQ(caption));
+    const QRect changed = label_->SetText(ToQ(caption));
     Fit();
     // Painted now, not when the message loop next runs: a long handler that
     // handles no messages still shows the text.
@@ -157,7 +225,7 @@ void TLabel::SetCaption(const String& caption) {
     if (before != after && parent && parent->isVisible()) {
         parent->repaint(before.united(after));
     } else {
-        label_->repaint();
+        label_->repaint(changed);
     }
 }
 
