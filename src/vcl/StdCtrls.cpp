@@ -135,6 +135,13 @@ class LabelWidget : public QWidget {
     void paintEvent(QPaintEvent*) override {
         if (text_.isEmpty()) return;
         QPainter painter(this);
+        if (alignment_ & Qt::AlignLeft && Simple(text_)) {
+            // One line from the top left corner: the same glyphs in the same
+            // places as the general way below, without laying out lines.
+            painter.setPen(palette().color(foregroundRole()));
+            painter.drawText(QPointF(0, QFontMetricsF(font()).ascent()), text_);
+            return;
+        }
         style()->drawItemText(&painter, rect(), alignment_ | Qt::TextForceLeftToRight, palette(),
                               isEnabled(), text_, foregroundRole());
     }
