@@ -2,6 +2,7 @@
 // the layout of its texts, the error box and the application's title.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,17 @@ TEST_F(WindowTest, EachNewCaptionLeavesTheWholeLabelAsItsTextPaintsIt) {
         const QImage whole =
             w->grab(area.translated(-w->pos())).toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(DifferingPixels(held, whole), 0);
+    }
+}
+
+TEST_F(WindowTest, AssistiveToolsReadEachLabelAsStaticTextNamedByItsCaption) {
+    form->lKljucIZ.SetCaption(u"LL0100007");
+    for (vcl::TLabel* label : {&form->Label1, &form->Label3, &form->lKljucIZ, &form->lTabela}) {
+        SCOPED_TRACE(rtl::ToUtf8(label->Caption()));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label->Widget());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::StaticText);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdU16String(), label->Caption());
     }
 }
 

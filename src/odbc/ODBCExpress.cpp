@@ -275,9 +275,9 @@ void THstmt::SetSQL(const String& sql) {
 
 void THstmt::Close() {
     SQLHSTMT h = EnsureHandle();
-    for (SQLUSMALLINT option : {SQL_CLOSE, SQL_UNBIND, SQL_RESET_PARAMS}) {
-        if (!SQL_SUCCEEDED(SQLFreeStmt(h, option))) hdbc_->Raise(SQL_HANDLE_STMT, h);
-    }
+    // The open result and any pending ones end here. The component binds no
+    // columns and no parameters, so there are none to release.
+    if (!SQL_SUCCEEDED(SQLFreeStmt(h, SQL_CLOSE))) hdbc_->Raise(SQL_HANDLE_STMT, h);
 }
 
 void THstmt::Execute() {

@@ -124,7 +124,8 @@ class THstmt : public StatementBase {
     // handle is closed first.
     void SetSQL(const String& sql);
 
-    // Ends whatever the statement holds (open results, bindings, parameters).
+    // Ends whatever the statement holds: its open result and any pending
+    // results of a batch (it binds no columns or parameters).
     void Close();
     // Sends the whole text in one call. Success, success with information and
     // no data count as success; anything else raises EODBC.

@@ -1,5 +1,7 @@
 #include "vcl/StdCtrls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -122,8 +124,12 @@ class LabelWidget : public QWidget {
     QRect SetText(const QString& text) {
         const QRect changed = ChangedArea(text_, text);
         text_ = text;
-        // What an assistive tool reads for the label.
-        setAccessibleName(text_);
+        // An assistive tool reads the text through the label's interface
+        // (LabelAccessibility); it hears of a change only while it listens.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
         return changed;
     }
     void SetAlignment(Qt::Alignment alignment) {
@@ -209,8 +215,26 @@ class LabelWidget : public QWidget {
     }
 };
 
+// What an assistive tool learns of a label: static text, its name the text.
+class LabelAccessibility : public QAccessibleWidget {
+  public:
+    explicit LabelAccessibility(LabelWidget* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<const LabelWidget*>(widget())->Text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* LabelAccessibilityFor(const QString&, QObject* object) {
+    auto* label = dynamic_cast<LabelWidget*>(object);
+    return label ? new LabelAccessibility(label) : nullptr;
+}
+
 TLabel::TLabel(TForm* owner)
     : TControl(owner, new LabelWidget), label_(static_cast<LabelWidget*>(widget_)) {
+    static const bool accessible = (QAccessible::installFactory(LabelAccessibilityFor), true);
+    (void)accessible;
     label_->SetAlignment(ToQt(alignment_) | Qt::AlignTop);
 }
 
