@@ -116,6 +116,7 @@ class LabelWidget : public QWidget {
     LabelWidget() {
         setAutoFillBackground(true);
         setFocusPolicy(Qt::NoFocus);
+        advances_.fill(-1);
     }
 
     const QString& Text() const { return text_; }
@@ -207,12 +208,7 @@ class LabelWidget : public QWidget {
 
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
-    std::array<qreal, kEndOfSimple> advances_ = MakeUnknownAdvances();
-    static std::array<qreal, kEndOfSimple> MakeUnknownAdvances() {
-        std::array<qreal, kEndOfSimple> a;
-        a.fill(-1);
-        return a;
-    }
+    std::array<qreal, kEndOfSimple> advances_;  // of the font, -1 where not known yet
 };
 
 // What an assistive tool learns of a label: static text, its name the text.

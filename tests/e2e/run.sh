@@ -4,7 +4,7 @@
 # closed with Enter and "Konec" clicked. Afterwards the program must have
 # exited with status 0 and its database must hold exactly the expected rows.
 #
-#   tests/e2e/run.sh CASE PROGRAM SANDBOX_DIR ARTEFACT_DIR
+#   tests/support/on-xvfb.sh tests/e2e/run.sh CASE PROGRAM SANDBOX_DIR ARTEFACT_DIR
 #
 # CASE is one of
 #   numbers-kept  LL01 copied into LL03 keeping the numbers, by keyboard alone
@@ -12,7 +12,8 @@
 #   renamed       the program copied as Drugi.Program: its box is titled "Drugi"
 #
 # Each case gets a database of its own cloned from the sandbox's template,
-# its own data sources and its own X display. Screenshots go to ARTEFACT_DIR.
+# its own data sources and, through on-xvfb.sh, its own X display.
+# Screenshots go to ARTEFACT_DIR.
 set -euo pipefail
 
 [[ $# -eq 4 ]] || {
@@ -48,12 +49,10 @@ psql=("$VORLANIK_PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" 
 mkdir -p "$artefacts"
 work=$(mktemp -d /tmp/vorlanik-e2e.XXXXXX)
 db=vorlanik_e2e_$$
-xvfb_pid=
 program_pid=
 
 cleanup() {
     if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null || true; fi
-    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     "${psql[@]}" -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -135,15 +134,7 @@ EOF
 
 # --- the X server and the program -------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp -noreset \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-within 20 grep -q '^[0-9][0-9]*$' "$work/display" || {
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-}
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+[[ -n ${DISPLAY:-} ]] || fail "no X display: run it through tests/support/on-xvfb.sh"
 
 binary=$program
 if [[ $case == renamed ]]; then
@@ -152,11 +143,9 @@ if [[ $case == renamed ]]; then
     cp "$program" "$binary"
 fi
 
-mkdir -m 700 "$work/runtime"
 # Leaks reported at exit by a sanitizer build come from the X and font
 # libraries the real program loads; the unit tests check the program's own.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime \
     ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
     "$binary" >"$work/program.log" 2>&1 </dev/null &
 program_pid=$!
